@@ -1,0 +1,441 @@
+#include "window/DeeplinkUrlEditing.h"
+
+#include <QTest>
+
+using namespace DeeplinkUrlEditing;
+
+Q_DECLARE_METATYPE(DeeplinkUrlEditing::Field)
+
+namespace {
+
+QUrl parsed(const QString& text) {
+    return text.isEmpty() ? QUrl() : QUrl::fromEncoded(text.toUtf8(), QUrl::StrictMode);
+}
+
+QString stored(const QUrl& url) {
+    return url.isEmpty() ? QString() : QString::fromUtf8(url.toEncoded(QUrl::FullyEncoded));
+}
+
+// "name=value" per row, "name" for a row without a value.
+QStringList described(const QList<QueryItem>& rows) {
+    QStringList out;
+    for (const QueryItem& row : rows) {
+        out << (row.store.value ? row.store.name + u'=' + *row.store.value : row.store.name);
+        if (row.id != out.size())
+            out.last() += QStringLiteral(" (id %1)").arg(row.id);
+    }
+    return out;
+}
+
+const QString example = QStringLiteral("scheme://basepath/path?query=value");
+// Every character that tends to get lost or doubled on the way through an encoder.
+const QString tricky =
+    QStringLiteral("app://us%20er%26%3D%23%25+%C3%A9:p%40ss%20%26%3D%23%25+%C3%A9"
+                   "@host/a%20b/%26%3D%23%25+%2B%C3%A9"
+                   "?q=a%20b&amp=%26%3D%23%25+%2B%C3%A9&flag&e=#frag%20x");
+
+} // namespace
+
+class tst_DeeplinkUrlEditing : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void showsDecodedComponents_data();
+    void showsDecodedComponents();
+    void writesOneComponent_data();
+    void writesOneComponent();
+    void readsParameterRows_data();
+    void readsParameterRows();
+    void editsParameterRows_data();
+    void editsParameterRows();
+    void otherComponentsSurviveAnEdit_data();
+    void otherComponentsSurviveAnEdit();
+    void writingWhatAFieldShowsChangesNothing_data();
+    void writingWhatAFieldShowsChangesNothing();
+    void readsDecimalIntegers_data();
+    void readsDecimalIntegers();
+};
+
+void tst_DeeplinkUrlEditing::showsDecodedComponents_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("fields"); // url, host, scheme, port, user, password, path
+
+    QTest::addRow("new deeplink") << example << QStringList{example, "basepath", "scheme", "",
+                                                            "",      "",         "/path"};
+    QTest::addRow("no URL") << "" << QStringList{"", "", "", "", "", "", ""};
+    QTest::addRow("every component")
+        << "https://me:secret@example.com:8443/a/b?x=1#top"
+        << QStringList{"https://me:secret@example.com:8443/a/b?x=1#top",
+                       "example.com",
+                       "https",
+                       "8443",
+                       "me",
+                       "secret",
+                       "/a/b"};
+    QTest::addRow("decoded user, password, path")
+        << "app://a%20b%40c:p%3Aw%20d@h/caf%C3%A9%20au%20lait/100%25"
+        << QStringList{"app://a b%40c:p%3Aw d@h/café au lait/100%25",
+                       "h",
+                       "app",
+                       "",
+                       "a b@c",
+                       "p:w d",
+                       "/café au lait/100%"};
+    QTest::addRow("no authority")
+        << "scheme:/path?query=value"
+        << QStringList{"scheme:/path?query=value", "", "scheme", "", "", "", "/path"};
+    QTest::addRow("relative reference")
+        << "path/only" << QStringList{"path/only", "", "", "", "", "", "path/only"};
+    QTest::addRow("password without user")
+        << "s://:pw@h" << QStringList{"s://:pw@h", "h", "s", "", "", "pw", ""};
+}
+
+void tst_DeeplinkUrlEditing::showsDecodedComponents() {
+    QFETCH(QString, url);
+    QFETCH(QStringList, fields);
+
+    const QUrl value = parsed(url);
+    const QStringList shown{fieldText(value, Field::url),    fieldText(value, Field::host),
+                            fieldText(value, Field::scheme), fieldText(value, Field::port),
+                            fieldText(value, Field::user),   fieldText(value, Field::password),
+                            fieldText(value, Field::path)};
+    QCOMPARE(shown, fields);
+}
+
+void tst_DeeplinkUrlEditing::writesOneComponent_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected"); // empty: no URL
+
+    // Host
+    QTest::addRow("clearing host drops the authority") << example << Field::host << ""
+                                                       << "scheme:/path?query=value";
+    QTest::addRow("new host") << example << Field::host << "other.example"
+                              << "scheme://other.example/path?query=value";
+    QTest::addRow("host on a URL without one") << "scheme:/path" << Field::host << "h"
+                                               << "scheme://h/path";
+    QTest::addRow("host over a path without slash is not kept")
+        << "mailto:someone" << Field::host << "h"
+        << "mailto:someone";
+    QTest::addRow("host with a space is not kept")
+        << example << Field::host << "bad host" << example;
+    QTest::addRow("host on no URL") << "" << Field::host << "h"
+                                    << "//h";
+
+    // Port
+    QTest::addRow("port 8080") << example << Field::port << "8080"
+                               << "scheme://basepath:8080/path?query=value";
+    QTest::addRow("port 80a removes the port")
+        << "scheme://basepath:8080/path?query=value" << Field::port << "80a" << example;
+    QTest::addRow("empty port removes the port")
+        << "scheme://basepath:8080/path?query=value" << Field::port << "" << example;
+    QTest::addRow("port with plus sign") << example << Field::port << "+81"
+                                         << "scheme://basepath:81/path?query=value";
+    QTest::addRow("negative port is not stored")
+        << "scheme://basepath:8080/path?query=value" << Field::port << "-1"
+        << "scheme://basepath:8080/path?query=value";
+    QTest::addRow("port beyond 65535 is not stored")
+        << "scheme://basepath:8080/path?query=value" << Field::port << "65536"
+        << "scheme://basepath:8080/path?query=value";
+    QTest::addRow("port 65535") << example << Field::port << "65535"
+                                << "scheme://basepath:65535/path?query=value";
+    QTest::addRow("overflowing port is no integer")
+        << "scheme://basepath:8080/path?query=value" << Field::port << "99999999999999999999"
+        << example;
+    QTest::addRow("port with inner space")
+        << "scheme://basepath:8080/path?query=value" << Field::port << "80 80" << example;
+
+    // Scheme
+    QTest::addRow("new scheme") << example << Field::scheme << "myapp"
+                                << "myapp://basepath/path?query=value";
+    QTest::addRow("scheme with + - .") << example << Field::scheme << "a+b.c-d"
+                                       << "a+b.c-d://basepath/path?query=value";
+    QTest::addRow("scheme starting with a digit is not stored")
+        << example << Field::scheme << "1app" << example;
+    QTest::addRow("scheme with a space is not stored")
+        << example << Field::scheme << "my app" << example;
+    QTest::addRow("scheme with a slash is not stored")
+        << example << Field::scheme << "my/app" << example;
+    QTest::addRow("clearing scheme") << example << Field::scheme << ""
+                                     << "//basepath/path?query=value";
+    QTest::addRow("clearing the only component leaves no URL") << "x:" << Field::scheme << ""
+                                                               << "";
+    QTest::addRow("clearing scheme before a colon path is not kept")
+        << "mailto:a:b" << Field::scheme << ""
+        << "mailto:a:b";
+
+    // User and password
+    QTest::addRow("user") << example << Field::user << "me"
+                          << "scheme://me@basepath/path?query=value";
+    QTest::addRow("user with delimiters")
+        << example << Field::user << "a b:@%#/é"
+        << "scheme://a%20b%3A%40%25%23%2F%C3%A9@basepath/path?query=value";
+    QTest::addRow("clearing user keeps password") << "s://me:pw@h/p" << Field::user << ""
+                                                  << "s://:pw@h/p";
+    QTest::addRow("password") << "s://me@h/p" << Field::password << "p@ss word:%"
+                              << "s://me:p%40ss%20word:%25@h/p";
+    QTest::addRow("clearing password") << "s://me:pw@h/p" << Field::password << ""
+                                       << "s://me@h/p";
+
+    // Path
+    QTest::addRow("path with reserved characters")
+        << example << Field::path << "/a b/?#%é"
+        << "scheme://basepath/a%20b/%3F%23%25%C3%A9?query=value";
+    QTest::addRow("empty path under a host") << example << Field::path << ""
+                                             << "scheme://basepath?query=value";
+    QTest::addRow("relative path under a host is not kept")
+        << example << Field::path << "path" << example;
+    QTest::addRow("double slash without authority is not kept")
+        << "scheme:/path" << Field::path << "//x"
+        << "scheme:/path";
+    QTest::addRow("path on no URL") << "" << Field::path << "p"
+                                    << "p";
+
+    // Whole URL
+    QTest::addRow("whole URL") << example << Field::url << "other://x/y?z"
+                               << "other://x/y?z";
+    QTest::addRow("whole URL as shown, with spaces and accents")
+        << example << Field::url << "app://x/a b/é?q=c d"
+        << "app://x/a%20b/%C3%A9?q=c%20d";
+    QTest::addRow("relative reference") << example << Field::url << "sch"
+                                        << "sch";
+    QTest::addRow("unparsable URL changes nothing")
+        << example << Field::url << "http://[::1" << example;
+    QTest::addRow("bad scheme changes nothing") << example << Field::url << "1ab:x" << example;
+    QTest::addRow("empty URL text leaves no URL") << example << Field::url << ""
+                                                  << "";
+}
+
+void tst_DeeplinkUrlEditing::writesOneComponent() {
+    QFETCH(QString, url);
+    QFETCH(Field, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    QCOMPARE(stored(withFieldText(parsed(url), field, typed)), expected);
+}
+
+void tst_DeeplinkUrlEditing::readsParameterRows_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::addRow("one parameter") << example << QStringList{"query=value"};
+    QTest::addRow("no query") << "s://h/p" << QStringList{};
+    QTest::addRow("empty query") << "s://h/p?" << QStringList{};
+    QTest::addRow("empty names are not shown") << "s://h?=x&a=1&&=" << QStringList{"a=1"};
+    QTest::addRow("flag and empty value") << "s://h?flag&e=" << QStringList{"flag", "e="};
+    QTest::addRow("decoded") << "s://h?n%20m=%26%3D%23%25%C3%A9&p=1%2B2&q=x+y"
+                             << QStringList{"n m=&=#%é", "p=1+2", "q=x+y"};
+    QTest::addRow("second = belongs to the value") << "s://h?a=b=c" << QStringList{"a=b=c"};
+    QTest::addRow("fragment is not part of the query") << "s://h?a=1#b=2" << QStringList{"a=1"};
+    QTest::addRow("no URL") << "" << QStringList{};
+}
+
+void tst_DeeplinkUrlEditing::readsParameterRows() {
+    QFETCH(QString, url);
+    QFETCH(QStringList, rows);
+
+    QCOMPARE(described(DeeplinkUrlEditing::rows(parsed(url))), rows);
+}
+
+void tst_DeeplinkUrlEditing::editsParameterRows_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("edit"); // name, value, plus, minus
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("plus") << example << "plus" << 0ll << ""
+                          << "scheme://basepath/path?query=value&key2=value";
+    QTest::addRow("plus without query") << "scheme://basepath/path"
+                                        << "plus" << 0ll << ""
+                                        << "scheme://basepath/path?key1=value";
+    QTest::addRow("plus on empty query") << "s://h?"
+                                         << "plus" << 0ll << ""
+                                         << "s://h?key1=value";
+    QTest::addRow("plus numbers after the shown rows") << "s://h?=x&a=1"
+                                                       << "plus" << 0ll << ""
+                                                       << "s://h?a=1&key2=value";
+    QTest::addRow("plus keeps the fragment") << "s://h?a=1#f"
+                                             << "plus" << 0ll << ""
+                                             << "s://h?a=1&key2=value#f";
+    QTest::addRow("plus on no URL") << ""
+                                    << "plus" << 0ll << ""
+                                    << "?key1=value";
+    QTest::addRow("minus on one parameter leaves an empty query") << example << "minus" << 0ll << ""
+                                                                  << "scheme://basepath/path?";
+    QTest::addRow("minus removes the last row") << "s://h?a=1&b=2&c=3"
+                                                << "minus" << 0ll << ""
+                                                << "s://h?a=1&b=2";
+    QTest::addRow("rename") << "s://h?a=1&b=2"
+                            << "name" << 2ll << "bee"
+                            << "s://h?a=1&bee=2";
+    QTest::addRow("clearing a name drops the parameter") << "s://h?a=1&b=2"
+                                                         << "name" << 1ll << ""
+                                                         << "s://h?b=2";
+    QTest::addRow("clearing the only name leaves an empty query") << example << "name" << 1ll << ""
+                                                                  << "scheme://basepath/path?";
+    QTest::addRow("clearing a value keeps the name without =") << "s://h?a=1&b=2"
+                                                               << "value" << 1ll << ""
+                                                               << "s://h?a&b=2";
+    QTest::addRow("value on a flag") << "s://h?flag"
+                                     << "value" << 1ll << "on"
+                                     << "s://h?flag=on";
+    QTest::addRow("empty name dropped at the next row edit") << "s://h?=x&a=1"
+                                                             << "value" << 1ll << "2"
+                                                             << "s://h?a=2";
+    QTest::addRow("empty value with = is written as the name alone") << "s://h?e=&a=1"
+                                                                     << "value" << 2ll << "2"
+                                                                     << "s://h?e&a=2";
+    QTest::addRow("delimiters in a typed value") << "s://h?a=1"
+                                                 << "value" << 1ll << "x&y=z#w%v+u é"
+                                                 << "s://h?a=x%26y%3Dz%23w%25v%2Bu%20%C3%A9";
+    QTest::addRow("delimiters in a typed name") << "s://h?a=1"
+                                                << "name" << 1ll << "a&b=c"
+                                                << "s://h?a%26b%3Dc=1";
+    QTest::addRow("untouched rows keep plus and encoded plus apart") << "s://h?p=1+2&q=1%2B2&r=x"
+                                                                     << "value" << 3ll << "y"
+                                                                     << "s://h?p=1+2&q=1%2B2&r=y";
+    QTest::addRow("untouched name keeps its encoding") << "s://h?a%2Bb=1"
+                                                       << "value" << 1ll << "2"
+                                                       << "s://h?a%2Bb=2";
+    QTest::addRow("no such row") << "s://h?a=1"
+                                 << "name" << 2ll << "x"
+                                 << "s://h?a=1";
+    QTest::addRow("row 0") << "s://h?a=1"
+                           << "value" << 0ll << "x"
+                           << "s://h?a=1";
+}
+
+void tst_DeeplinkUrlEditing::editsParameterRows() {
+    QFETCH(QString, url);
+    QFETCH(QString, edit);
+    QFETCH(qint64, id);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    const QUrl before = parsed(url);
+    QUrl after;
+    if (edit == u"name") {
+        after = withRowName(before, id, typed);
+    } else if (edit == u"value") {
+        after = withRowValue(before, id, typed);
+    } else if (edit == u"plus") {
+        qint64 newId = -1;
+        after = withAddedRow(before, &newId);
+        QCOMPARE(newId, DeeplinkUrlEditing::rows(after).size());
+    } else {
+        after = withLastRowRemoved(before);
+    }
+    QCOMPARE(stored(after), expected);
+}
+
+void tst_DeeplinkUrlEditing::otherComponentsSurviveAnEdit_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("edit");
+
+    for (const QString& url : {tricky, QStringLiteral("app:/%20%C3%A9%26%3D%23%25+?%20=%20")}) {
+        const QString name = url == tricky ? QStringLiteral("tricky") : QStringLiteral("no host");
+        for (const char* edit : {"host", "port", "scheme", "plus", "value of last row"})
+            QTest::addRow("%s, %s", qPrintable(name), edit) << url << QString::fromLatin1(edit);
+    }
+}
+
+void tst_DeeplinkUrlEditing::otherComponentsSurviveAnEdit() {
+    QFETCH(QString, url);
+    QFETCH(QString, edit);
+
+    const QUrl before = parsed(url);
+    QVERIFY(before.isValid());
+    QUrl after;
+    if (edit == u"host")
+        after = withFieldText(before, Field::host, QStringLiteral("other"));
+    else if (edit == u"port")
+        after = withFieldText(before, Field::port, QStringLiteral("81"));
+    else if (edit == u"scheme")
+        after = withFieldText(before, Field::scheme, QStringLiteral("other"));
+    else if (edit == u"plus")
+        after = withAddedRow(before);
+    else
+        after = withRowValue(before, DeeplinkUrlEditing::rows(before).size(), QStringLiteral("v"));
+    QVERIFY(after != before);
+
+    // Byte for byte, not only decoded alike.
+    QCOMPARE(after.userName(QUrl::FullyEncoded), before.userName(QUrl::FullyEncoded));
+    QCOMPARE(after.password(QUrl::FullyEncoded), before.password(QUrl::FullyEncoded));
+    QCOMPARE(after.path(QUrl::FullyEncoded), before.path(QUrl::FullyEncoded));
+    QCOMPARE(after.fragment(QUrl::FullyEncoded), before.fragment(QUrl::FullyEncoded));
+    if (edit == u"plus" || edit.startsWith(u"value")) {
+        // The rows before the edited or added one keep their encoding.
+        const QStringList beforeItems = before.query(QUrl::FullyEncoded).split(u'&');
+        const QStringList afterItems = after.query(QUrl::FullyEncoded).split(u'&');
+        QVERIFY(afterItems.size() >= beforeItems.size());
+        for (qsizetype i = 0; i + 1 < beforeItems.size(); ++i)
+            QCOMPARE(afterItems[i], beforeItems[i]);
+    } else {
+        QCOMPARE(after.query(QUrl::FullyEncoded), before.query(QUrl::FullyEncoded));
+    }
+}
+
+void tst_DeeplinkUrlEditing::writingWhatAFieldShowsChangesNothing_data() {
+    QTest::addColumn<QString>("url");
+
+    QTest::addRow("new deeplink") << example;
+    QTest::addRow("tricky") << tricky;
+    QTest::addRow("percent and accents in the path") << "app://h/100%25/caf%C3%A9%20x";
+    QTest::addRow("no authority") << "scheme:/path?query=value";
+    QTest::addRow("IPv6 host and port") << "http://[::1]:8080/";
+    QTest::addRow("empty query") << "s://h/p?";
+}
+
+void tst_DeeplinkUrlEditing::writingWhatAFieldShowsChangesNothing() {
+    QFETCH(QString, url);
+
+    const QUrl value = parsed(url);
+    QVERIFY(value.isValid());
+    // The URL field shows a decoded form that has to parse back to the very same bytes.
+    QCOMPARE(stored(withFieldText(value, Field::url, fieldText(value, Field::url))), url);
+    // A component may come back spelled differently ("%26" as "&" in a user name) but must
+    // read the same everywhere.
+    const QList<Field> fields{Field::url,  Field::host,     Field::scheme, Field::port,
+                              Field::user, Field::password, Field::path};
+    for (Field field : fields) {
+        const QUrl written = withFieldText(value, field, fieldText(value, field));
+        for (Field shown : fields) {
+            if (shown != Field::url)
+                QCOMPARE(fieldText(written, shown), fieldText(value, shown));
+        }
+        QCOMPARE(queryItems(written), queryItems(value));
+    }
+}
+
+void tst_DeeplinkUrlEditing::readsDecimalIntegers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("value"); // -999: not an integer
+
+    QTest::addRow("digits") << "8080" << 8080ll;
+    QTest::addRow("plus") << "+7" << 7ll;
+    QTest::addRow("minus") << "-7" << -7ll;
+    QTest::addRow("leading zeros") << "007" << 7ll;
+    QTest::addRow("largest") << "9223372036854775807" << 9223372036854775807ll;
+    QTest::addRow("overflow") << "9223372036854775808" << -999ll;
+    QTest::addRow("sign only") << "-" << -999ll;
+    QTest::addRow("empty") << "" << -999ll;
+    QTest::addRow("letters") << "80a" << -999ll;
+    QTest::addRow("leading space") << " 80" << -999ll;
+    QTest::addRow("two signs") << "+-8" << -999ll;
+    QTest::addRow("hex") << "0x50" << -999ll;
+    QTest::addRow("non-ASCII digits") << QString::fromUtf8("\u0668\u0660") << -999ll;
+    QTest::addRow("decimal point") << "80.0" << -999ll;
+}
+
+void tst_DeeplinkUrlEditing::readsDecimalIntegers() {
+    QFETCH(QString, text);
+    QFETCH(qint64, value);
+
+    const std::optional<qint64> read = decimalInteger(text);
+    QCOMPARE(read.value_or(-999), value);
+}
+
+QTEST_GUILESS_MAIN(tst_DeeplinkUrlEditing)
+#include "tst_DeeplinkUrlEditing.moc"
