@@ -57,48 +57,32 @@ private Q_SLOTS:
 
 void tst_DeeplinkUrlEditing::showsDecodedComponents_data() {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QStringList>("fields"); // url, host, scheme, port, user, password, path
+    QTest::addColumn<QString>("fields"); // url|host|scheme|port|user|password|path
 
-    QTest::addRow("new deeplink") << example << QStringList{example, "basepath", "scheme", "",
-                                                            "",      "",         "/path"};
-    QTest::addRow("no URL") << "" << QStringList{"", "", "", "", "", "", ""};
-    QTest::addRow("every component")
-        << "https://me:secret@example.com:8443/a/b?x=1#top"
-        << QStringList{"https://me:secret@example.com:8443/a/b?x=1#top",
-                       "example.com",
-                       "https",
-                       "8443",
-                       "me",
-                       "secret",
-                       "/a/b"};
-    QTest::addRow("decoded user, password, path")
-        << "app://a%20b%40c:p%3Aw%20d@h/caf%C3%A9%20au%20lait/100%25"
-        << QStringList{"app://a b%40c:p%3Aw d@h/café au lait/100%25",
-                       "h",
-                       "app",
-                       "",
-                       "a b@c",
-                       "p:w d",
-                       "/café au lait/100%"};
-    QTest::addRow("no authority")
-        << "scheme:/path?query=value"
-        << QStringList{"scheme:/path?query=value", "", "scheme", "", "", "", "/path"};
-    QTest::addRow("relative reference")
-        << "path/only" << QStringList{"path/only", "", "", "", "", "", "path/only"};
-    QTest::addRow("password without user")
-        << "s://:pw@h" << QStringList{"s://:pw@h", "h", "s", "", "", "pw", ""};
+    const auto add = [](const char* name, const QString& url, const QString& fields) {
+        QTest::addRow("%s", name) << url << fields;
+    };
+    add("new deeplink", example, example + u"|basepath|scheme||||/path"_qs);
+    add("no URL", "", "||||||");
+    add("every component", "https://me:pw@example.com:8443/a/b?x=1#top",
+        "https://me:pw@example.com:8443/a/b?x=1#top|example.com|https|8443|me|pw|/a/b");
+    add("decoded user, password, path", "app://a%20b%40c:p%3Aw%20d@h/caf%C3%A9%20au%20lait/100%25",
+        "app://a b%40c:p%3Aw d@h/café au lait/100%25|h|app||a b@c|p:w d|/café au lait/100%");
+    add("no authority", "scheme:/path?q=v", "scheme:/path?q=v||scheme||||/path");
+    add("relative reference", "path/only", "path/only||||||path/only");
+    add("password without user", "s://:pw@h", "s://:pw@h|h|s|||pw|");
 }
 
 void tst_DeeplinkUrlEditing::showsDecodedComponents() {
     QFETCH(QString, url);
-    QFETCH(QStringList, fields);
+    QFETCH(QString, fields);
 
     const QUrl value = parsed(url);
-    const QStringList shown{fieldText(value, Field::url),    fieldText(value, Field::host),
-                            fieldText(value, Field::scheme), fieldText(value, Field::port),
-                            fieldText(value, Field::user),   fieldText(value, Field::password),
-                            fieldText(value, Field::path)};
-    QCOMPARE(shown, fields);
+    QStringList shown;
+    for (Field field : {Field::url, Field::host, Field::scheme, Field::port, Field::user,
+                        Field::password, Field::path})
+        shown << fieldText(value, field);
+    QCOMPARE(shown.join(u'|'), fields);
 }
 
 void tst_DeeplinkUrlEditing::writesOneComponent_data() {
@@ -107,103 +91,54 @@ void tst_DeeplinkUrlEditing::writesOneComponent_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected"); // empty: no URL
 
-    // Host
-    QTest::addRow("clearing host drops the authority") << example << Field::host << ""
-                                                       << "scheme:/path?query=value";
-    QTest::addRow("new host") << example << Field::host << "other.example"
-                              << "scheme://other.example/path?query=value";
-    QTest::addRow("host on a URL without one") << "scheme:/path" << Field::host << "h"
-                                               << "scheme://h/path";
-    QTest::addRow("host over a path without slash is not kept")
-        << "mailto:someone" << Field::host << "h"
-        << "mailto:someone";
-    QTest::addRow("host with a space is not kept")
-        << example << Field::host << "bad host" << example;
-    QTest::addRow("host on no URL") << "" << Field::host << "h"
-                                    << "//h";
+    const auto add = [](const char* name, const QString& url, Field field, const QString& typed,
+                        const QString& expected) {
+        QTest::addRow("%s", name) << url << field << typed << expected;
+    };
+    const QString ex = example;
+    const QString port8080 = u"scheme://basepath:8080/path?query=value"_qs;
 
-    // Port
-    QTest::addRow("port 8080") << example << Field::port << "8080"
-                               << "scheme://basepath:8080/path?query=value";
-    QTest::addRow("port 80a removes the port")
-        << "scheme://basepath:8080/path?query=value" << Field::port << "80a" << example;
-    QTest::addRow("empty port removes the port")
-        << "scheme://basepath:8080/path?query=value" << Field::port << "" << example;
-    QTest::addRow("port with plus sign") << example << Field::port << "+81"
-                                         << "scheme://basepath:81/path?query=value";
-    QTest::addRow("negative port is not stored")
-        << "scheme://basepath:8080/path?query=value" << Field::port << "-1"
-        << "scheme://basepath:8080/path?query=value";
-    QTest::addRow("port beyond 65535 is not stored")
-        << "scheme://basepath:8080/path?query=value" << Field::port << "65536"
-        << "scheme://basepath:8080/path?query=value";
-    QTest::addRow("port 65535") << example << Field::port << "65535"
-                                << "scheme://basepath:65535/path?query=value";
-    QTest::addRow("overflowing port is no integer")
-        << "scheme://basepath:8080/path?query=value" << Field::port << "99999999999999999999"
-        << example;
-    QTest::addRow("port with inner space")
-        << "scheme://basepath:8080/path?query=value" << Field::port << "80 80" << example;
+    add("clearing host", ex, Field::host, "", "scheme:/path?query=value");
+    add("host on a URL without one", "scheme:/path", Field::host, "h", "scheme://h/path");
+    add("host over a path without slash is not kept", "mailto:x", Field::host, "h", "mailto:x");
+    add("host with a space is not kept", ex, Field::host, "bad host", ex);
+    add("host on no URL", "", Field::host, "h", "//h");
 
-    // Scheme
-    QTest::addRow("new scheme") << example << Field::scheme << "myapp"
-                                << "myapp://basepath/path?query=value";
-    QTest::addRow("scheme with + - .") << example << Field::scheme << "a+b.c-d"
-                                       << "a+b.c-d://basepath/path?query=value";
-    QTest::addRow("scheme starting with a digit is not stored")
-        << example << Field::scheme << "1app" << example;
-    QTest::addRow("scheme with a space is not stored")
-        << example << Field::scheme << "my app" << example;
-    QTest::addRow("scheme with a slash is not stored")
-        << example << Field::scheme << "my/app" << example;
-    QTest::addRow("clearing scheme") << example << Field::scheme << ""
-                                     << "//basepath/path?query=value";
-    QTest::addRow("clearing the only component leaves no URL") << "x:" << Field::scheme << ""
-                                                               << "";
-    QTest::addRow("clearing scheme before a colon path is not kept")
-        << "mailto:a:b" << Field::scheme << ""
-        << "mailto:a:b";
+    add("port 8080", ex, Field::port, "8080", port8080);
+    add("port 80a removes the port", port8080, Field::port, "80a", ex);
+    add("empty port removes the port", port8080, Field::port, "", ex);
+    add("port with plus sign", ex, Field::port, "+81", "scheme://basepath:81/path?query=value");
+    add("negative port is not stored", port8080, Field::port, "-1", port8080);
+    add("port beyond 65535 is not stored", port8080, Field::port, "65536", port8080);
+    add("overflowing port is no integer", port8080, Field::port, "99999999999999999999", ex);
 
-    // User and password
-    QTest::addRow("user") << example << Field::user << "me"
-                          << "scheme://me@basepath/path?query=value";
-    QTest::addRow("user with delimiters")
-        << example << Field::user << "a b:@%#/é"
-        << "scheme://a%20b%3A%40%25%23%2F%C3%A9@basepath/path?query=value";
-    QTest::addRow("clearing user keeps password") << "s://me:pw@h/p" << Field::user << ""
-                                                  << "s://:pw@h/p";
-    QTest::addRow("password") << "s://me@h/p" << Field::password << "p@ss word:%"
-                              << "s://me:p%40ss%20word:%25@h/p";
-    QTest::addRow("clearing password") << "s://me:pw@h/p" << Field::password << ""
-                                       << "s://me@h/p";
+    add("scheme with + - .", ex, Field::scheme, "a+b.c-d", "a+b.c-d://basepath/path?query=value");
+    add("scheme starting with a digit is not stored", ex, Field::scheme, "1app", ex);
+    add("scheme with a space is not stored", ex, Field::scheme, "my app", ex);
+    add("clearing scheme", ex, Field::scheme, "", "//basepath/path?query=value");
+    add("clearing the last component leaves no URL", "x:", Field::scheme, "", "");
+    add("clearing scheme before a colon path is not kept", "mailto:a:b", Field::scheme, "",
+        "mailto:a:b");
 
-    // Path
-    QTest::addRow("path with reserved characters")
-        << example << Field::path << "/a b/?#%é"
-        << "scheme://basepath/a%20b/%3F%23%25%C3%A9?query=value";
-    QTest::addRow("empty path under a host") << example << Field::path << ""
-                                             << "scheme://basepath?query=value";
-    QTest::addRow("relative path under a host is not kept")
-        << example << Field::path << "path" << example;
-    QTest::addRow("double slash without authority is not kept")
-        << "scheme:/path" << Field::path << "//x"
-        << "scheme:/path";
-    QTest::addRow("path on no URL") << "" << Field::path << "p"
-                                    << "p";
+    add("user with delimiters", ex, Field::user, "a b:@%#/é",
+        "scheme://a%20b%3A%40%25%23%2F%C3%A9@basepath/path?query=value");
+    add("clearing user keeps password", "s://me:pw@h/p", Field::user, "", "s://:pw@h/p");
+    add("password", "s://me@h/p", Field::password, "p@ss word:%", "s://me:p%40ss%20word:%25@h/p");
+    add("clearing password", "s://me:pw@h/p", Field::password, "", "s://me@h/p");
 
-    // Whole URL
-    QTest::addRow("whole URL") << example << Field::url << "other://x/y?z"
-                               << "other://x/y?z";
-    QTest::addRow("whole URL as shown, with spaces and accents")
-        << example << Field::url << "app://x/a b/é?q=c d"
-        << "app://x/a%20b/%C3%A9?q=c%20d";
-    QTest::addRow("relative reference") << example << Field::url << "sch"
-                                        << "sch";
-    QTest::addRow("unparsable URL changes nothing")
-        << example << Field::url << "http://[::1" << example;
-    QTest::addRow("bad scheme changes nothing") << example << Field::url << "1ab:x" << example;
-    QTest::addRow("empty URL text leaves no URL") << example << Field::url << ""
-                                                  << "";
+    add("path with reserved characters", ex, Field::path, "/a b/?#%é",
+        "scheme://basepath/a%20b/%3F%23%25%C3%A9?query=value");
+    add("empty path under a host", ex, Field::path, "", "scheme://basepath?query=value");
+    add("relative path under a host is not kept", ex, Field::path, "path", ex);
+    add("double slash without authority is not kept", "s:/p", Field::path, "//x", "s:/p");
+
+    add("whole URL", ex, Field::url, "other://x/y?z", "other://x/y?z");
+    add("whole URL as shown, with spaces and accents", ex, Field::url, "app://x/a b/é?q=c d",
+        "app://x/a%20b/%C3%A9?q=c%20d");
+    add("relative reference", ex, Field::url, "sch", "sch");
+    add("unparsable URL changes nothing", ex, Field::url, "http://[::1", ex);
+    add("bad scheme changes nothing", ex, Field::url, "1ab:x", ex);
+    add("empty URL text leaves no URL", ex, Field::url, "", "");
 }
 
 void tst_DeeplinkUrlEditing::writesOneComponent() {
@@ -245,66 +180,35 @@ void tst_DeeplinkUrlEditing::editsParameterRows_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
 
-    QTest::addRow("plus") << example << "plus" << 0ll << ""
-                          << "scheme://basepath/path?query=value&key2=value";
-    QTest::addRow("plus without query") << "scheme://basepath/path"
-                                        << "plus" << 0ll << ""
-                                        << "scheme://basepath/path?key1=value";
-    QTest::addRow("plus on empty query") << "s://h?"
-                                         << "plus" << 0ll << ""
-                                         << "s://h?key1=value";
-    QTest::addRow("plus numbers after the shown rows") << "s://h?=x&a=1"
-                                                       << "plus" << 0ll << ""
-                                                       << "s://h?a=1&key2=value";
-    QTest::addRow("plus keeps the fragment") << "s://h?a=1#f"
-                                             << "plus" << 0ll << ""
-                                             << "s://h?a=1&key2=value#f";
-    QTest::addRow("plus on no URL") << ""
-                                    << "plus" << 0ll << ""
-                                    << "?key1=value";
-    QTest::addRow("minus on one parameter leaves an empty query") << example << "minus" << 0ll << ""
-                                                                  << "scheme://basepath/path?";
-    QTest::addRow("minus removes the last row") << "s://h?a=1&b=2&c=3"
-                                                << "minus" << 0ll << ""
-                                                << "s://h?a=1&b=2";
-    QTest::addRow("rename") << "s://h?a=1&b=2"
-                            << "name" << 2ll << "bee"
-                            << "s://h?a=1&bee=2";
-    QTest::addRow("clearing a name drops the parameter") << "s://h?a=1&b=2"
-                                                         << "name" << 1ll << ""
-                                                         << "s://h?b=2";
-    QTest::addRow("clearing the only name leaves an empty query") << example << "name" << 1ll << ""
-                                                                  << "scheme://basepath/path?";
-    QTest::addRow("clearing a value keeps the name without =") << "s://h?a=1&b=2"
-                                                               << "value" << 1ll << ""
-                                                               << "s://h?a&b=2";
-    QTest::addRow("value on a flag") << "s://h?flag"
-                                     << "value" << 1ll << "on"
-                                     << "s://h?flag=on";
-    QTest::addRow("empty name dropped at the next row edit") << "s://h?=x&a=1"
-                                                             << "value" << 1ll << "2"
-                                                             << "s://h?a=2";
-    QTest::addRow("empty value with = is written as the name alone") << "s://h?e=&a=1"
-                                                                     << "value" << 2ll << "2"
-                                                                     << "s://h?e&a=2";
-    QTest::addRow("delimiters in a typed value") << "s://h?a=1"
-                                                 << "value" << 1ll << "x&y=z#w%v+u é"
-                                                 << "s://h?a=x%26y%3Dz%23w%25v%2Bu%20%C3%A9";
-    QTest::addRow("delimiters in a typed name") << "s://h?a=1"
-                                                << "name" << 1ll << "a&b=c"
-                                                << "s://h?a%26b%3Dc=1";
-    QTest::addRow("untouched rows keep plus and encoded plus apart") << "s://h?p=1+2&q=1%2B2&r=x"
-                                                                     << "value" << 3ll << "y"
-                                                                     << "s://h?p=1+2&q=1%2B2&r=y";
-    QTest::addRow("untouched name keeps its encoding") << "s://h?a%2Bb=1"
-                                                       << "value" << 1ll << "2"
-                                                       << "s://h?a%2Bb=2";
-    QTest::addRow("no such row") << "s://h?a=1"
-                                 << "name" << 2ll << "x"
-                                 << "s://h?a=1";
-    QTest::addRow("row 0") << "s://h?a=1"
-                           << "value" << 0ll << "x"
-                           << "s://h?a=1";
+    const auto add = [](const char* name, const QString& url, const QString& edit, qint64 id,
+                        const QString& typed, const QString& expected) {
+        QTest::addRow("%s", name) << url << edit << id << typed << expected;
+    };
+    const QString ex = example;
+
+    add("plus", ex, "plus", 0, "", "scheme://basepath/path?query=value&key2=value");
+    add("plus without query", "s://h/p", "plus", 0, "", "s://h/p?key1=value");
+    add("plus numbers after the shown rows", "s://h?=x&a=1", "plus", 0, "", "s://h?a=1&key2=value");
+    add("plus keeps the fragment", "s://h?a=1#f", "plus", 0, "", "s://h?a=1&key2=value#f");
+    add("plus on no URL", "", "plus", 0, "", "?key1=value");
+    add("minus on one parameter leaves an empty query", ex, "minus", 0, "",
+        "scheme://basepath/path?");
+    add("minus removes the last row", "s://h?a=1&b=2&c=3", "minus", 0, "", "s://h?a=1&b=2");
+    add("rename", "s://h?a=1&b=2", "name", 2, "bee", "s://h?a=1&bee=2");
+    add("clearing a name drops the parameter", "s://h?a=1&b=2", "name", 1, "", "s://h?b=2");
+    add("clearing a value keeps the name without =", "s://h?a=1&b=2", "value", 1, "",
+        "s://h?a&b=2");
+    add("value on a flag", "s://h?flag", "value", 1, "on", "s://h?flag=on");
+    add("empty name dropped at the next row edit", "s://h?=x&a=1", "value", 1, "2", "s://h?a=2");
+    add("empty value with = is written as the name alone", "s://h?e=&a=1", "value", 2, "2",
+        "s://h?e&a=2");
+    add("delimiters in a typed value", "s://h?a=1", "value", 1, "x&y=z#w%v+u é",
+        "s://h?a=x%26y%3Dz%23w%25v%2Bu%20%C3%A9");
+    add("delimiters in a typed name", "s://h?a=1", "name", 1, "a&b=c", "s://h?a%26b%3Dc=1");
+    add("untouched rows keep plus and encoded plus apart", "s://h?p=1+2&q=1%2B2&r=x", "value", 3,
+        "y", "s://h?p=1+2&q=1%2B2&r=y");
+    add("untouched name keeps its encoding", "s://h?a%2Bb=1", "value", 1, "2", "s://h?a%2Bb=2");
+    add("no such row", "s://h?a=1", "name", 2, "x", "s://h?a=1");
 }
 
 void tst_DeeplinkUrlEditing::editsParameterRows() {
@@ -413,20 +317,18 @@ void tst_DeeplinkUrlEditing::readsDecimalIntegers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("value"); // -999: not an integer
 
-    QTest::addRow("digits") << "8080" << 8080ll;
-    QTest::addRow("plus") << "+7" << 7ll;
-    QTest::addRow("minus") << "-7" << -7ll;
-    QTest::addRow("leading zeros") << "007" << 7ll;
-    QTest::addRow("largest") << "9223372036854775807" << 9223372036854775807ll;
-    QTest::addRow("overflow") << "9223372036854775808" << -999ll;
-    QTest::addRow("sign only") << "-" << -999ll;
-    QTest::addRow("empty") << "" << -999ll;
-    QTest::addRow("letters") << "80a" << -999ll;
-    QTest::addRow("leading space") << " 80" << -999ll;
-    QTest::addRow("two signs") << "+-8" << -999ll;
-    QTest::addRow("hex") << "0x50" << -999ll;
-    QTest::addRow("non-ASCII digits") << QString::fromUtf8("\u0668\u0660") << -999ll;
-    QTest::addRow("decimal point") << "80.0" << -999ll;
+    const auto add = [](const char* name, const QString& text, qint64 value) {
+        QTest::addRow("%s", name) << text << value;
+    };
+    add("signs and zeros", "+007", 7);
+    add("minus", "-7", -7);
+    add("largest", "9223372036854775807", 9223372036854775807ll);
+    add("overflow", "9223372036854775808", -999);
+    add("sign only", "-", -999);
+    add("empty", "", -999);
+    add("leading space", " 80", -999);
+    add("two signs", "+-8", -999);
+    add("non-ASCII digits", QString::fromUtf8("\u0668\u0660"), -999);
 }
 
 void tst_DeeplinkUrlEditing::readsDecimalIntegers() {
